@@ -1,0 +1,587 @@
+// SPDX-License-Identifier: MIT
+// The program and its sync, with a real server.
+#include "../ModalRun.h"
+#include "../SessionBus.h"
+#include "Computer.h"
+#include "DavServer.h"
+#include "FaultyProxy.h"
+#include "SnippetsHost.h"
+
+#include <MessageBar.h>
+#include <SnippetsListModel.h>
+#include <SnippetsWindow.h>
+#include <sync/SnippetsSyncManager.h>
+
+#include <VXKit/platform/appkit/BlockingAnimation.h>
+#include <VXKit/platform/appkit/NSApplication.h>
+#include <VXKit/platform/foundation/NSTimer.h>
+#include <VXKit/platform/foundation/NSUserDefaults.h>
+
+#include <QAbstractButton>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTest>
+#include <QWindow>
+
+#include <csignal>
+#include <sys/resource.h>
+
+#include <gmock/gmock.h>
+
+using testing::ElementsAre;
+using testing::HasSubstr;
+using testing::IsEmpty;
+using testing::Not;
+using testing::SizeIs;
+using testing::UnorderedElementsAre;
+
+namespace {
+
+constexpr int waitingTime = 60'000; // milliseconds
+
+const QString userName = QStringLiteral("ada");
+const QString password = QStringLiteral("se-cret&Pass");
+
+class SyncingProgram : public SnippetsHost {
+protected:
+    SyncingProgram() { qunsetenv("DBUS_SESSION_BUS_ADDRESS"); }
+
+    void SetUp() override {
+        ASSERT_TRUE(server.start());
+        other.server = &server;
+        proxy = std::make_unique<FaultyProxy>(server.port());
+        ASSERT_TRUE(application.start());
+        QObject::connect(&manager(), &SnippetsSyncManager::ended,
+                         [this](const SyncReport& report) { reports.push_back(report); });
+    }
+
+    SnippetsSyncManager& manager() { return application.syncManager(); }
+
+    /// Switches syncing on without beginning a sync.
+    void switchOn(const QUrl& address, const QString& user = {}) {
+        ASSERT_TRUE((SyncSettings{.address = address, .name = user, .isOn = true}.save()));
+    }
+    void switchOn() { switchOn(proxy->addressFor(server.address())); }
+
+    bool waitForReport(std::size_t count) {
+        return QTest::qWaitFor([&] { return reports.size() >= count; }, waitingTime);
+    }
+
+    /// One sync from its beginning to its end.
+    SyncReport sync() {
+        server.ageFiles();
+        const std::size_t before = reports.size();
+        manager().sync(SnippetsSyncManager::Cause::User);
+        EXPECT_TRUE(waitForReport(before + 1));
+        return reports.back();
+    }
+
+    /// Does something at the moment of the first request of a method, while the program's sync is under way.
+    void whenAsked(const QByteArray& method, std::function<void()> work) {
+        proxy->setPolicy([this, method, work = std::move(work), done = false](const ProxiedRequest& request) mutable {
+            if (request.method == method && !std::exchange(done, true)) {
+                EXPECT_TRUE(manager().isSyncInProgress());
+                work();
+            }
+            return ProxyFault();
+        });
+    }
+
+    std::vector<std::string> texts() const {
+        std::vector<std::string> result;
+        for (const auto& snippet : database->snippets()) {
+            result.push_back(std::dynamic_pointer_cast<Snippet>(snippet)->text().toStdString());
+        }
+        return result;
+    }
+
+    void edit(const std::shared_ptr<Snippet>& snippet, const char* text) const {
+        snippet->setText(QString::fromUtf8(text));
+        database->notifyOfModificationForSnippet(snippet);
+    }
+
+    static std::size_t recordedRemovals() {
+        return NSUserDefaults::standardUserDefaults().arrayForKey("SyncingData").value_or(NSArray()).size();
+    }
+
+    MessageBar& syncBar() { return *application.window().findChild<MessageBar*>(QStringLiteral("syncBar")); }
+
+    // The symbol's pulse need not be waited for; what comes by itself after minutes does not come.
+    const NSTimer::IntervalsForTesting intervals{[](double seconds) { return seconds < 2 ? 0.001 : seconds; }};
+    const AnimationDurationsForTesting noAnimations{0};
+    DavServer server;
+    std::unique_ptr<FaultyProxy> proxy;
+    Computer other{5000};
+    std::vector<SyncReport> reports;
+};
+
+} // namespace
+
+TEST_F(SyncingProgram, SyncsItsSnippetsWhileItsSymbolPulses) {
+    std::vector<std::string> posts;
+    std::vector<bool> inProgress;
+    const auto observation =
+        NSNotificationCenter::defaultCenter().addObserverForName("", nullptr, [&](const NSNotification& notification) {
+            if (notification.name.starts_with("LTSyncManager")) {
+                posts.emplace_back(notification.name);
+                inProgress.push_back(application.syncManagerClass()->isSyncInProgress());
+            }
+        });
+    add(7.0, "Mine", "of the program");
+    other.add("of the other");
+    other.sync(server.address());
+    switchOn();
+    manager().sync(SnippetsSyncManager::Cause::User);
+    manager().sync(SnippetsSyncManager::Cause::User); // one at a time
+    ASSERT_TRUE(waitForReport(1));
+    EXPECT_EQ(reports[0].problem, QString());
+    EXPECT_EQ(reports[0].sentCount, 1);
+    EXPECT_EQ(reports[0].receivedCount, 1);
+    EXPECT_THAT(posts, ElementsAre(LTSyncManagerHasBegunSyncing, LTSyncManagerHasEndedSyncing));
+    EXPECT_THAT(inProgress, ElementsAre(true, false));
+    EXPECT_THAT(texts(), ElementsAre("of the program", "of the other"));
+    EXPECT_EQ(application.window().model().totalCount(), 2);
+    other.sync(server.address());
+    EXPECT_THAT(other.texts(), ElementsAre("of the program", "of the other"));
+}
+
+TEST_F(SyncingProgram, SavesAtTheEndOfASync) {
+    other.add("of the other");
+    other.sync(server.address());
+    switchOn();
+    sync();
+    const std::optional<NSDictionary> file = NSDictionary::dictionaryWithContentsOfFile(database->path());
+    ASSERT_TRUE(file);
+    EXPECT_THAT(*file->objectOfType<NSArray>("contents"), SizeIs(1));
+    EXPECT_TRUE(QFile::exists(SnippetsSyncManager::statePath()));
+}
+
+TEST_F(SyncingProgram, HoldsChangesBackUntilTheSyncHasEnded) {
+    const auto first = add(7.0, "First", "first");
+    switchOn();
+    whenAsked("PROPFIND", [&] {
+        add(8.0, "Second", "second");
+        edit(first, "first, edited");
+        EXPECT_THAT(texts(), SizeIs(1));
+    });
+    EXPECT_EQ(sync().problem, QString());
+    EXPECT_THAT(texts(), ElementsAre("second", "first, edited"));
+    other.sync(server.address());
+    EXPECT_THAT(other.texts(), ElementsAre("first")) << "what was there when the sync began";
+    sync();
+    other.sync(server.address());
+    EXPECT_THAT(other.texts(), ElementsAre("first, edited", "second"));
+}
+
+TEST_F(SyncingProgram, BringsEditsAndRemovalsOfOthersToTheList) {
+    const double edited = other.add("old");
+    const double removed = other.add("gone");
+    other.sync(server.address());
+    switchOn();
+    sync();
+    EXPECT_THAT(texts(), UnorderedElementsAre("old", "gone"));
+    const auto record = database->snippets()[0];
+    other.edit(edited, "new");
+    other.remove(removed);
+    other.sync(server.address());
+    sync();
+    EXPECT_THAT(texts(), ElementsAre("new"));
+    EXPECT_EQ(recordedRemovals(), 0U) << "the others know of it already";
+    EXPECT_EQ(database->snippets()[0], record) << "the same record, for all who hold it";
+}
+
+TEST_F(SyncingProgram, PassesRemovalsOnAndStrikesThemOut) {
+    const auto snippet = add(7.0, "Gone", "gone");
+    switchOn();
+    sync();
+    other.sync(server.address());
+    EXPECT_THAT(other.texts(), ElementsAre("gone"));
+    database->removeSnippet(snippet);
+    EXPECT_EQ(recordedRemovals(), 1U);
+    sync();
+    EXPECT_EQ(recordedRemovals(), 0U);
+    other.sync(server.address());
+    EXPECT_THAT(other.texts(), IsEmpty());
+    sync();
+    EXPECT_THAT(texts(), IsEmpty());
+}
+
+TEST_F(SyncingProgram, KeepsARemovalMadeDuringASyncForTheNextOne) {
+    const auto early = add(7.0, "Early", "early");
+    const auto late = add(8.0, "Late", "late");
+    switchOn();
+    sync();
+    other.sync(server.address());
+    database->removeSnippet(early);
+    whenAsked("PROPFIND", [&] { database->removeSnippet(late); });
+    sync();
+    EXPECT_EQ(recordedRemovals(), 1U);
+    sync();
+    EXPECT_EQ(recordedRemovals(), 0U);
+    other.sync(server.address());
+    EXPECT_THAT(other.texts(), IsEmpty());
+}
+
+TEST_F(SyncingProgram, LeavesASnippetThatTheUserEditsDuringTheSyncToTheNextOneAndKeepsBoth) {
+    const double identity = other.add("common");
+    other.sync(server.address());
+    switchOn();
+    sync();
+    other.edit(identity, "of the other");
+    other.sync(server.address());
+    const auto record = std::dynamic_pointer_cast<Snippet>(database->snippets()[0]);
+    whenAsked("GET", [&] { edit(record, "of the user"); });
+    sync();
+    EXPECT_THAT(texts(), ElementsAre("of the user"));
+    EXPECT_THAT(sync().notes, SizeIs(1));
+    EXPECT_THAT(texts(), UnorderedElementsAre("of the other", "of the user"));
+    sync();
+    other.sync(server.address());
+    EXPECT_THAT(other.texts(), UnorderedElementsAre("of the other", "of the user"));
+}
+
+TEST_F(SyncingProgram, BringsBackForGoodWhatWasRemovedDuringASyncAndChangedElsewhere) {
+    const double identity = other.add("common");
+    other.sync(server.address());
+    switchOn();
+    sync();
+    other.edit(identity, "changed");
+    other.sync(server.address());
+    whenAsked("GET", [&] { database->removeSnippet(database->snippets()[0]); });
+    sync();
+    EXPECT_THAT(texts(), IsEmpty());
+    for (int count = 0; count < 3; ++count) {
+        sync();
+        EXPECT_THAT(texts(), ElementsAre("changed")) << "the removal counts again at every end of a sync";
+    }
+    other.sync(server.address());
+    EXPECT_THAT(other.texts(), ElementsAre("changed"));
+}
+
+TEST_F(SyncingProgram, UndoOfARemovalMadeDuringASyncLasts) {
+    add(7.0, "Kept", "kept");
+    switchOn();
+    sync();
+    application.showMainWindow();
+    application.window().selectRow(0);
+    whenAsked("PROPFIND", [&] { application.window().removeSelected(); });
+    sync();
+    EXPECT_THAT(texts(), IsEmpty());
+    application.window().undoRemoval();
+    for (int count = 0; count < 3; ++count) {
+        sync();
+        EXPECT_THAT(texts(), ElementsAre("kept"));
+    }
+    other.sync(server.address());
+    EXPECT_THAT(other.texts(), ElementsAre("kept"));
+}
+
+TEST_F(SyncingProgram, UndoDuringTheSyncThatTheRemovalWasMadeInLasts) {
+    add(7.0, "Kept", "kept");
+    switchOn();
+    application.showMainWindow();
+    application.window().selectRow(0);
+    whenAsked("PROPFIND", [&] {
+        application.window().removeSelected();
+        application.window().undoRemoval();
+    });
+    sync();
+    EXPECT_THAT(texts(), ElementsAre("kept"));
+    sync();
+    sync();
+    EXPECT_THAT(texts(), ElementsAre("kept"));
+}
+
+TEST_F(SyncingProgram, ListsNoMoreWhatIsRemovedDuringASync) {
+    add(7.0, "Gone", "gone");
+    add(8.0, "Stays", "stays");
+    switchOn();
+    application.showMainWindow();
+    application.window().selectRow(1);
+    whenAsked("PROPFIND", [&] {
+        application.window().removeSelected();
+        EXPECT_EQ(database->snippets().count(), 2U);
+        EXPECT_EQ(application.window().model().rowCount(), 1);
+        EXPECT_EQ(application.window().model().totalCount(), 1);
+        EXPECT_EQ(application.window().selectedSnippet()->title(), QStringLiteral("Stays"));
+    });
+    sync();
+    EXPECT_EQ(application.window().model().totalCount(), 1);
+    EXPECT_THAT(texts(), ElementsAre("stays"));
+}
+
+TEST_F(SyncingProgram, GivesSnippetsThatShareAnIdentityOneEach) {
+    add(7.0, "One", "one");
+    add(7.0, "Two", "two");
+    auto without = std::make_shared<Snippet>();
+    without->setText(QStringLiteral("three"));
+    database->addSnippet(without);
+    switchOn();
+    EXPECT_EQ(sync().sentCount, 3);
+    other.sync(server.address());
+    EXPECT_THAT(other.texts(), UnorderedElementsAre("one", "two", "three"));
+}
+
+TEST_F(SyncingProgram, SaysInItsWindowWhatFailedAndThatItIsOver) {
+    switchOn();
+    proxy->setPolicy([](const ProxiedRequest&) { return ProxyFault::status(500); });
+    application.showMainWindow();
+    testing::internal::CaptureStderr();
+    sync();
+    EXPECT_THAT(testing::internal::GetCapturedStderr(), HasSubstr("not synced: The server is in trouble (500"));
+    EXPECT_TRUE(syncBar().isVisible());
+    EXPECT_EQ(syncBar().text(), QStringLiteral("Not synced: The server is in trouble (500 Fault)"));
+    proxy->setPolicy({});
+    sync();
+    EXPECT_FALSE(syncBar().isVisible());
+}
+
+TEST_F(SyncingProgram, TellsOfConflictsInItsWindow) {
+    const double identity = other.add("common");
+    other.sync(server.address());
+    switchOn();
+    sync();
+    other.edit(identity, "of the other");
+    other.sync(server.address());
+    edit(std::dynamic_pointer_cast<Snippet>(database->snippets()[0]), "of the user");
+    application.showMainWindow();
+    sync();
+    EXPECT_EQ(syncBar().text(), QStringLiteral("Synced, with something to know"));
+    EXPECT_EQ(syncBar().details(), QStringLiteral("“Title” was changed here and elsewhere; both versions are kept"));
+    EXPECT_THAT(database->snippets()[1]->title().toStdString(), HasSubstr("Title (from "));
+}
+
+TEST_F(SyncingProgram, DoesNotSyncWhileSyncingIsDisabled) {
+    switchOn();
+    application.syncManagerClass()->disableSyncing();
+    manager().sync(SnippetsSyncManager::Cause::User);
+    EXPECT_FALSE(application.syncManagerClass()->isSyncInProgress());
+    application.syncManagerClass()->enableSyncing();
+    manager().sync(SnippetsSyncManager::Cause::User);
+    EXPECT_TRUE(application.syncManagerClass()->isSyncInProgress());
+}
+
+TEST_F(SyncingProgram, SyncsByItselfSoonAfterAChange) {
+    switchOn();
+    const NSTimer::IntervalsForTesting soon([](double seconds) { return seconds < 100 ? 0.001 : seconds; });
+    add(7.0, "New", "new");
+    ASSERT_TRUE(waitForReport(1));
+    other.sync(server.address());
+    EXPECT_THAT(other.texts(), ElementsAre("new"));
+}
+
+TEST_F(SyncingProgram, NeverSyncsByItselfWhereSyncingIsOff) {
+    const NSTimer::IntervalsForTesting soon([](double) { return 0.001; });
+    add(7.0, "New", "new");
+    manager().sync(SnippetsSyncManager::Cause::Timer);
+    QTest::qWait(200);
+    EXPECT_EQ(proxy->requestCount(), 0);
+    EXPECT_EQ(application.modalWindow(), nullptr);
+}
+
+TEST_F(SyncingProgram, EndsItsSyncBeforeTheDatabaseIsSavedForTheLastTime) {
+    switchOn();
+    proxy->setPolicy([](const ProxiedRequest&) { return ProxyFault::of(ProxyFault::Kind::NeverAnswer); });
+    manager().sync(SnippetsSyncManager::Cause::User);
+    add(7.0, "Held back", "held back");
+    NSNotificationCenter::defaultCenter().postNotificationName(NSApplicationWillTerminateNotification, nullptr);
+    const std::optional<NSDictionary> file = NSDictionary::dictionaryWithContentsOfFile(database->path());
+    ASSERT_TRUE(file);
+    EXPECT_THAT(*file->objectOfType<NSArray>("contents"), SizeIs(1));
+}
+
+TEST_F(SyncingProgram, RemembersNothingOfASyncWhoseSnippetsCouldNotBeSaved) {
+    other.add("of the other");
+    other.sync(server.address());
+    switchOn();
+    ::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{};
+    ::getrlimit(RLIMIT_FSIZE, &limit);
+    rlimit none = limit;
+    whenAsked("GET", [&] {
+        none.rlim_cur = 10;
+        ::setrlimit(RLIMIT_FSIZE, &none);
+    });
+    const SyncReport report = sync();
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    EXPECT_THAT(report.problem.toStdString(), HasSubstr("cannot be written"));
+    EXPECT_FALSE(QFile::exists(SnippetsSyncManager::statePath()));
+    sync();
+    EXPECT_THAT(texts(), ElementsAre("of the other")) << "once";
+}
+
+TEST_F(SyncingProgram, AsksHowToSyncWhereThatIsNotKnownAndBeginsThen) {
+    add(7.0, "Mine", "mine");
+    whenNextModalRunHasBegun(application, [this] {
+        auto* field = application.modalWindow()->findChild<QLineEdit*>();
+        ASSERT_TRUE(field);
+        // The address that it cannot be is refused, and the sheet stays.
+        field->setText(QStringLiteral("ftp://host/folder"));
+        for (QAbstractButton* button : application.modalWindow()->findChildren<QAbstractButton*>()) {
+            if (button->isCheckable()) {
+                button->setChecked(true);
+            }
+        }
+        QTest::keyClick(application.modalWindow()->windowHandle(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(application.modalWindow()->windowHandle(), Qt::Key_Return);
+        QTimer::singleShot(500, &application, [this, field] {
+            ASSERT_TRUE(application.modalWindow());
+            field->setText(server.address().toString());
+            QTest::keyClick(application.modalWindow()->windowHandle(), Qt::Key_Return);
+        });
+    });
+    manager().sync(SnippetsSyncManager::Cause::User);
+    const SyncSettings settings = SyncSettings::load();
+    EXPECT_EQ(settings.address.toString().toStdString(), server.address().toString().toStdString());
+    EXPECT_EQ(settings.name.toStdString(), "");
+    EXPECT_TRUE(settings.isOn);
+    ASSERT_TRUE(waitForReport(1));
+    EXPECT_EQ(reports[0].problem, QString());
+    EXPECT_EQ(reports[0].sentCount, 1);
+}
+
+TEST_F(SyncingProgram, LeavesEverythingAsItIsWhereTheQuestionIsCancelled) {
+    whenNextModalRunHasBegun(application,
+                             [this] { QTest::keyClick(application.modalWindow()->windowHandle(), Qt::Key_Escape); });
+    manager().sync(SnippetsSyncManager::Cause::User);
+    EXPECT_EQ(SyncSettings::load(), SyncSettings());
+    EXPECT_FALSE(manager().isSyncInProgress());
+}
+
+TEST_F(SyncingProgram, UnderstandsAddressesAsPeopleTypeThem) {
+    EXPECT_EQ(SyncSettings::addressFrom(QStringLiteral("  host/dav ")), QUrl(QStringLiteral("https://host/dav")));
+    EXPECT_EQ(SyncSettings::problemWith(SyncSettings::addressFrom(QStringLiteral("host/dav"))), QString());
+    for (const char* bad : {"", "ftp://host/dav", "http://", "https://ada:secret@host/", "http://host:99999/"}) {
+        EXPECT_NE(SyncSettings::problemWith(SyncSettings::addressFrom(QString::fromUtf8(bad))), QString()) << bad;
+    }
+}
+
+namespace {
+
+/// With a server that wants a password.
+class SyncingWithPassword : public SyncingProgram {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(guarded.start());
+        SyncingProgram::SetUp();
+        NSUserDefaults::standardUserDefaults().setBool(true, "VXShouldLog");
+        switchOn(guarded.address(), userName);
+        QObject::connect(&manager(), &SnippetsSyncManager::needsPassword, [this] { ++questions; });
+    }
+
+    /// Types the password when it is asked for, or cancels where it is empty.
+    void whenAskedForPassword(const QString& typed) {
+        whenNextModalRunHasBegun(application, [this, typed] {
+            auto* const field = application.modalWindow()->findChild<QLineEdit*>();
+            ASSERT_TRUE(field);
+            EXPECT_EQ(field->echoMode(), QLineEdit::Password);
+            field->setText(typed);
+            QTest::keyClick(application.modalWindow()->windowHandle(),
+                            typed.isEmpty() ? Qt::Key_Escape : Qt::Key_Return);
+        });
+    }
+
+    DavServer guarded{userName, password};
+    int questions = 0;
+};
+
+/// Every byte in the files below `folder`.
+QByteArray everythingIn(const QString& folder) {
+    QByteArray result;
+    for (const QFileInfo& info :
+         QDir(folder).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot | QDir::NoSymLinks)) {
+        QFile file(info.filePath());
+        if (info.isDir()) {
+            result += everythingIn(info.filePath());
+        } else if (info.isFile() && file.open(QIODevice::ReadOnly)) {
+            result += file.readAll();
+        }
+    }
+    return result;
+}
+
+} // namespace
+
+TEST_F(SyncingWithPassword, AsksForItEachTimeWhereThereIsNoSecretServiceAndKeepsItNowhere) {
+    add(7.0, "Mine", "mine");
+    testing::internal::CaptureStderr();
+    for (std::size_t count = 1; count <= 2; ++count) {
+        whenAskedForPassword(password);
+        manager().sync(SnippetsSyncManager::Cause::User);
+        ASSERT_TRUE(waitForReport(count));
+        EXPECT_EQ(reports.back().problem, QString());
+        EXPECT_EQ(static_cast<std::size_t>(questions), count);
+    }
+    ASSERT_TRUE(NSUserDefaults::standardUserDefaults().synchronize());
+    const QByteArray written =
+        everythingIn(QDir::homePath()) + QByteArray::fromStdString(testing::internal::GetCapturedStderr());
+    EXPECT_TRUE(written.contains(userName.toUtf8())) << "the search would find it";
+    for (const QByteArray& form :
+         {password.toUtf8(), password.toUtf8().toBase64(), password.toUtf8().toPercentEncoding(),
+          (userName + QLatin1Char(':') + password).toUtf8().toBase64(), QByteArray("se-cret&amp;Pass")}) {
+        EXPECT_FALSE(written.contains(form)) << form.constData();
+    }
+}
+
+TEST_F(SyncingWithPassword, DoesNotAskByItself) {
+    manager().sync(SnippetsSyncManager::Cause::Timer);
+    QTest::qWait(200);
+    EXPECT_EQ(questions, 0);
+    EXPECT_FALSE(manager().isSyncInProgress());
+}
+
+TEST_F(SyncingWithPassword, LeavesItWhereTheQuestionIsCancelled) {
+    whenAskedForPassword({});
+    manager().sync(SnippetsSyncManager::Cause::User);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return questions == 1; }));
+    EXPECT_FALSE(manager().isSyncInProgress());
+}
+
+TEST_F(SyncingWithPassword, SaysThatAPasswordIsWrong) {
+    whenAskedForPassword(QStringLiteral("wrong"));
+    application.showMainWindow();
+    manager().sync(SnippetsSyncManager::Cause::User);
+    ASSERT_TRUE(waitForReport(1));
+    EXPECT_TRUE(reports[0].isPasswordWrong);
+    EXPECT_EQ(syncBar().text(), QStringLiteral("Not synced: The server does not accept the name and password"));
+}
+
+TEST_F(SyncingWithPassword, AsksForItNoMoreWhereASecretServiceKeepsIt) {
+    if (!SessionBus::canBeHad() || QStandardPaths::findExecutable(QStringLiteral("gnome-keyring-daemon")).isEmpty()) {
+        GTEST_SKIP() << "no session bus or no secret service";
+    }
+    const SessionBus bus;
+    QProcess keyring;
+    QTemporaryDir runtime;
+    qputenv("XDG_RUNTIME_DIR", runtime.path().toUtf8());
+    keyring.setStandardOutputFile(QProcess::nullDevice());
+    keyring.setStandardErrorFile(QProcess::nullDevice());
+    keyring.start(QStringLiteral("gnome-keyring-daemon"),
+                  {QStringLiteral("--foreground"), QStringLiteral("--unlock"), QStringLiteral("--components=secrets")});
+    keyring.write("keyring");
+    keyring.closeWriteChannel();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [] {
+            return QProcess::execute(QStringLiteral("dbus-send"),
+                                     {QStringLiteral("--session"), QStringLiteral("--print-reply=literal"),
+                                      QStringLiteral("--dest=org.freedesktop.secrets"),
+                                      QStringLiteral("/org/freedesktop/secrets/aliases/default"),
+                                      QStringLiteral("org.freedesktop.DBus.Peer.Ping")}) == 0;
+        },
+        waitingTime));
+
+    manager().configure(SyncSettings::load(), password);
+    ASSERT_TRUE(waitForReport(1));
+    EXPECT_EQ(reports.back().problem, QString());
+    manager().sync(SnippetsSyncManager::Cause::Timer);
+    ASSERT_TRUE(waitForReport(2));
+    EXPECT_EQ(reports.back().problem, QString());
+    EXPECT_EQ(questions, 0);
+    keyring.kill();
+    keyring.waitForFinished();
+    EXPECT_FALSE(everythingIn(QDir::homePath()).contains(password.toUtf8())) << "not even in the keyring's own file";
+}
